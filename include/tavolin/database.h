@@ -7,7 +7,10 @@
 //   "sqlite:PATH"        a SQLite database file, created on first open;
 //   "sqlite::memory:"    a private in-memory database (tests);
 //   "sqlite:file:NAME?mode=memory&cache=shared" a named in-memory database
-//                        shared by the connections of one process.
+//                        shared by the connections of one process;
+//   "postgresql://USER:PASSWORD@HOST:PORT/DBNAME" (or "postgres://...") a
+//                        PostgreSQL database, which the first connection
+//                        gives its schema as it would a new SQLite file.
 //
 // Every value that comes from a visitor, a request, a column or configuration
 // is passed as a bound parameter ("?" in the command text), never pasted in.
@@ -79,6 +82,9 @@ class Connection {
 // `env` is the clock behind now() and must outlive the connection.
 std::unique_ptr<Connection> OpenConnection(const std::string& connection_string, Env* env,
                                            std::string_view create_script = {});
+
+// `connection_string` fit for a log: a password in it shown as "***".
+std::string ConnectionStringForLog(const std::string& connection_string);
 
 // Called with the seconds each Execute took, from the thread that ran it;
 // nullptr (the default) measures nothing.
