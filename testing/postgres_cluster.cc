@@ -2,8 +2,6 @@
 
 #include "testing/postgres_cluster.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,25 +15,12 @@
 
 #include "tavolin/database.h"
 #include "tavolin/env.h"
+#include "testing/free_port.h"
 
 namespace tavolin::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A port nobody listens on now, chosen by the kernel.
-int FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  const bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-                  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-  if (fd >= 0) ::close(fd);
-  if (!ok) throw std::runtime_error("no free port for the test PostgreSQL server");
-  return ntohs(address.sin_port);
-}
 
 class Cluster {
  public:
